@@ -1,0 +1,185 @@
+// Start-up of both programs: profile, run count and GUID, server address, working folder,
+// configuration file and its variables.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include <filesystem>
+
+#include "loopbackhttp.h"
+#include "scripteddesktop.h"
+#include "scripteduiservices.h"
+#include "supportfixtures.h"
+#include "zarnwinapp.h"
+
+using namespace zarn;
+using namespace zarn::test;
+
+namespace {
+
+class WinAppTest : public ::testing::Test {
+protected:
+    TempDir profileFolder;
+    TempDir programFolder;
+    ScriptedUiServices ui;
+    ScriptedDesktop desktop;
+    LoopbackHttpServer updates{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"};
+    ScopedEnvironment updateServer{"ZARNUPDATESERVER", updates.Address().c_str()};
+    ScopedEnvironment noDefault{"ZARNDEFAULTSERVER", nullptr};
+    ScopedEnvironment noConfig{"ZARNCONFIGFILE", nullptr};
+    ScopedEnvironment configHome{"XDG_CONFIG_HOME", nullptr};
+    ScopedEnvironment configDirs{"XDG_CONFIG_DIRS", nullptr};
+    std::filesystem::path startedIn = std::filesystem::current_path();
+
+    void SetUp() override { Profile::RedirectForTests(profileFolder.Path().string()); }
+    void TearDown() override { std::filesystem::current_path(startedIn); }
+
+    std::unique_ptr<CZARNWinApp> Start(std::vector<std::string> arguments = {}) {
+        WinAppServices services;
+        services.ui = &ui;
+        services.desktop = &desktop;
+        services.programPath = (programFolder.Path() / "ZARNTollgate").string();
+        auto app = std::make_unique<CZARNWinApp>("ZARNTollgate", std::move(arguments), services);
+        EXPECT_EQ(app->InitFramework("Kestrava Tollgate", ":/splash.png", "Aug 14 2018"), 1);
+        return app;
+    }
+    void SetMachineValue(const char *name, int value) {
+        QSettings machine(QSettings::NativeFormat, QSettings::SystemScope, "Quillfen");
+        machine.setValue(name, value);
+    }
+};
+
+TEST_F(WinAppTest, RunCountAndGuidAcrossTwoStarts) {
+    std::string guid;
+    {
+        auto first = Start();
+        EXPECT_EQ(first->RunCount(), 1);
+        guid = first->InstallationGuid();
+        EXPECT_EQ(guid.size(), 36u);
+        EXPECT_EQ(guid, QString::fromStdString(guid).toUpper().toStdString());
+        EXPECT_THAT(first->GetProfile().GetString("Runtime", "LastRunTime", ""),
+                    ::testing::MatchesRegex("[A-Z][a-z]+day, [A-Z][a-z]+ [0-9]{2}, [0-9]{4} - "
+                                            "[0-9]{2}:[0-9]{2}:[0-9]{2}"));
+    }
+    auto second = Start();
+    EXPECT_EQ(second->RunCount(), 2);
+    EXPECT_EQ(second->InstallationGuid(), guid);
+    EXPECT_EQ(second->GetProfile().GetString("Runtime", "GUID", ""), guid);
+    EXPECT_EQ(second->ProgramName(), "Kestrava Tollgate");
+    EXPECT_EQ(second->BuildDate(), "Aug 14 2018");
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(WinAppTest, TheCommandLineServerWinsOverTheEnvironment) {
+    ScopedEnvironment fallback("ZARNDEFAULTSERVER", "pgsql://other:x@fallback.example:6000/");
+    auto app = Start({"--speech-log", "pgsql://station:s3cret@central.example:5433/kestrava"});
+    EXPECT_EQ(app->Server().host, "central.example");
+    EXPECT_EQ(app->Server().port, 5433);
+    EXPECT_EQ(app->Server().user, "station");
+    EXPECT_EQ(app->Server().password, "s3cret");
+
+    auto fromEnvironment = Start();
+    EXPECT_EQ(fromEnvironment->Server().host, "fallback.example");
+    EXPECT_EQ(fromEnvironment->Server().port, 6000);
+}
+
+TEST_F(WinAppTest, ServerAddressesThatAreNotUrlsLeaveEveryPartEmpty) {
+    for (const char *text :
+         {"http://user:pw@host:99999/", "pgsql://[::1", "http://:5432/", "has space:12", ""}) {
+        const ServerAddress address = ParseServerUrl(text);
+        EXPECT_EQ(address.host, "") << text;
+        EXPECT_EQ(address.port, 0) << text;
+        EXPECT_EQ(address.user, "") << text;
+        EXPECT_EQ(address.password, "") << text;
+    }
+    EXPECT_EQ(ParseServerUrl("central.example").host, "central.example");
+    EXPECT_EQ(ParseServerUrl("central.example:7000").port, 7000);
+    auto none = Start();
+    EXPECT_EQ(none->Server().host, "") << "the embedded store";
+}
+
+TEST_F(WinAppTest, TheConfigurationIsFoundInTheProgramsFolderFromAnywhere) {
+    programFolder.WriteFile("ZARNTollgate.cfg",
+                            "options = { variables = { ZARNTESTSITE = \"North\"; }; };\n");
+    std::filesystem::current_path(profileFolder.Path());
+    auto app = Start();
+    EXPECT_EQ(std::filesystem::current_path(), programFolder.Path());
+    app->ReadConfiguration("ZARNTollgate.cfg");
+    EXPECT_EQ(app->ConfigurationLoaded(), 1);
+    EXPECT_STREQ(std::getenv("ZARNTESTSITE"), "North");
+    unsetenv("ZARNTESTSITE");
+}
+
+TEST_F(WinAppTest, AnInstalledProgramFindsItsConfigurationInTheConfigurationFolders) {
+    TempDir system;
+    std::filesystem::create_directories(system.Path() / "Quillfen");
+    system.WriteFile("Quillfen/ZARNTollgate.cfg", "options = { title = \"site\"; };\n");
+    ScopedEnvironment dirs("XDG_CONFIG_DIRS", system.Path().c_str());
+    auto app = Start();
+    app->ReadConfiguration("ZARNTollgate.cfg");
+    EXPECT_EQ(app->ConfigurationLoaded(), 1);
+    const char *title = nullptr;
+    EXPECT_EQ(config_lookup_string(app->Configuration(), "options.title", &title), CONFIG_TRUE);
+}
+
+TEST_F(WinAppTest, VariablesGoToTheEnvironmentAndTheProfileWithoutQuotes) {
+    const std::string path =
+        programFolder.WriteFile("site.cfg",
+                                "options = { variables = {\n"
+                                "  ZARNPDFOUTPUTPATH = \"\\\"/srv/out\\\"\";\n"
+                                "  ZARNTESTCOUNT = 12;\n"  // not a string: ignored
+                                "  bad-name = \"x\";\n"    // not an environment name: skipped
+                                "}; };\n"
+                                "variable = { SITE = { value = \"North\"; }; };\n");
+    ScopedEnvironment output("ZARNPDFOUTPUTPATH", nullptr);
+    ScopedEnvironment quoted("ZARNCONFIGFILE", ("\"" + path + "\"").c_str());
+    auto app = Start();
+    app->ReadConfiguration("ZARNTollgate.cfg");
+    ASSERT_EQ(app->ConfigurationLoaded(), 1) << (ui.boxes.empty() ? "" : ui.boxes[0].text);
+    EXPECT_STREQ(std::getenv("ZARNPDFOUTPUTPATH"), "/srv/out");
+    EXPECT_EQ(std::getenv("ZARNTESTCOUNT"), nullptr);
+    EXPECT_EQ(std::getenv("bad-name"), nullptr);
+    EXPECT_EQ(app->GetProfile().GetString("variables", "ZARNPDFOUTPUTPATH", ""), "/srv/out");
+    EXPECT_STREQ(GetVariable(app->Variables(), "SITE"), "North") << "the file's variables";
+}
+
+TEST_F(WinAppTest, AnUnreadableConfigurationIsOneMessageAndAnEmptyConfiguration) {
+    programFolder.WriteFile("ZARNTollgate.cfg",
+                            "a = 1;\nb = 2;\nc = 3;\nd = 4;\ne = 5;\nf = 6;\ng = = 7;\n");
+    auto app = Start();
+    ui.Answer(kAnswerOk);
+    app->ReadConfiguration("ZARNTollgate.cfg");
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "Configuration Error");
+    EXPECT_EQ(
+        ui.boxes[0].text,
+        "Failed to read configuration file (ZARNTollgate.cfg): Line(7) - Error(syntax error)");
+    EXPECT_EQ(app->ConfigurationLoaded(), 0);
+    EXPECT_EQ(config_lookup(app->Configuration(), "a"), nullptr) << "nothing half-read is kept";
+
+    ui.Answer(kAnswerOk);
+    app->ReadConfiguration("missing.cfg");
+    EXPECT_EQ(ui.boxes[1].text,
+              "Failed to read configuration file (missing.cfg): Line(0) - Error(file I/O error)");
+
+    programFolder.WriteFile("latin1.cfg", "a = 1;\ntitle = \"M\xFCller\";\n");
+    ui.Answer(kAnswerOk);
+    app->ReadConfiguration("latin1.cfg");
+    EXPECT_EQ(ui.boxes[2].text,
+              "Failed to read configuration file (latin1.cfg): Line(2) - Error(text is not UTF-8)");
+    EXPECT_EQ(app->ConfigurationLoaded(), 0);
+}
+
+TEST_F(WinAppTest, ANumberInTheConfigurationIsReadTheSameInAnyLocale) {
+    programFolder.WriteFile("ZARNTollgate.cfg", "ratio = 1.5;\n");
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // where available, a comma decimal point
+    auto app = Start();
+    app->ReadConfiguration("ZARNTollgate.cfg");
+    std::setlocale(LC_NUMERIC, "C");
+    double ratio = 0;
+    EXPECT_EQ(config_lookup_float(app->Configuration(), "ratio", &ratio), CONFIG_TRUE);
+    EXPECT_DOUBLE_EQ(ratio, 1.5);
+}
+
+}  // namespace
