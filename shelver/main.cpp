@@ -1,61 +1,25 @@
 // ZARNShelver, which records where volumes are shelved.
 #include <QApplication>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "zarncommandline.h"
 #include "zarncrashmessage.h"
 #include "zarnresources.h"
 #include "zarnshelverapp.h"
 
 namespace {
 
-const char kUsage[] =
-    "Usage: ZARNShelver [OPTIONS] [SERVER-URL]\n"
-    "Records where the volumes of the Kestrava tape media service are shelved.\n\n"
-    "  SERVER-URL            the central server, e.g. pgsql://station:secret@host:5432/\n"
-    "                        (default: ZARNDEFAULTSERVER, else the embedded store)\n"
-    "  --replay FILE         feed the scanner lines and commands of FILE, then end\n"
-    "  --speech-log FILE     write every spoken text to FILE (one per line) instead of speaking\n"
-    "  --no-splash           log on at once, without the splash window\n"
-    "  --help                show this text\n"
-    "  --version             show the version\n\n"
-    "Environment: ZARNDATABASE (the embedded store's file), ZARNDEFAULTSERVER.\n";
-
-bool TakeOptions(int argc, char **argv, CZARNShelverOptions &options,
-                 std::vector<std::string> &rest, int &exitCode) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            std::fputs(kUsage, stdout);
-            exitCode = 0;
-            return false;
-        }
-        if (argument == "--version") {
-            std::printf("ZARNShelver %s (built %s)\n", ZARN_VERSION, CZARNShelverApp::kBuildDate);
-            std::printf("resources: %s\n", zarn::ResourceFolder(zarn::ThisProgramPath()).c_str());
-            exitCode = 0;
-            return false;
-        }
-        if ((argument == "--replay" || argument == "--speech-log") && i + 1 >= argc) {
-            std::fprintf(stderr, "ZARNShelver: %s needs a file name\n", argument.c_str());
-            exitCode = 2;
-            return false;
-        }
-        // Start-up moves to the program's folder: names given here are taken from here.
-        if (argument == "--replay") {
-            options.replayFile = std::filesystem::absolute(argv[++i]).string();
-        } else if (argument == "--speech-log") {
-            options.speechLog = std::filesystem::absolute(argv[++i]).string();
-        } else if (argument == "--no-splash") {
-            options.splash = false;
-        } else {
-            rest.push_back(argument);
-        }
-    }
-    return true;
+zarn::ProgramDescription Program() {
+    return {
+        "ZARNShelver", "Records where the volumes of the Kestrava tape media service are shelved.",
+        "Environment: ZARNDATABASE (the embedded store's file), ZARNCONFIGFILE, ZARNDEFAULTSERVER.",
+        []() {
+            return std::string("ZARNShelver ") + ZARN_VERSION + " (built " +
+                   CZARNShelverApp::kBuildDate +
+                   ")\nresources: " + zarn::ResourceFolder(zarn::ThisProgramPath()) + "\n";
+        }};
 }
 
 }  // namespace
@@ -64,16 +28,24 @@ int main(int argc, char **argv) {
     if (zarn::ShowCrashMessageIfAsked(argc, argv)) {
         return 0;
     }
-    CZARNShelverOptions options;
-    std::vector<std::string> arguments;
-    int exitCode = 0;
-    if (!TakeOptions(argc, argv, options, arguments, exitCode)) {
-        return exitCode;
+    const zarn::ProgramDescription program = Program();
+    if (const int answered = zarn::AnswerHelpOrVersion(argc, argv, program); answered >= 0) {
+        return answered;
     }
-    QApplication application(argc, argv);
+    QApplication application(argc, argv);  // takes Qt's own options out of the arguments
     QApplication::setApplicationName("ZARNShelver");
     QApplication::setOrganizationName("Quillfen");
-    CZARNShelverApp shelver(arguments, options, QApplication::applicationFilePath().toStdString());
+    zarn::ProgramCommandLine line;
+    if (const int refused = zarn::ReadProgramCommandLine(QApplication::arguments(), program, line);
+        refused >= 0) {
+        return refused;
+    }
+    CZARNShelverOptions options;
+    options.replayFile = line.replayFile;
+    options.speechLog = line.speechLog;
+    options.splash = line.splash;
+    CZARNShelverApp shelver(line.server, options,
+                            QApplication::applicationFilePath().toStdString());
     if (!shelver.InitInstance()) {
         return 1;
     }
