@@ -5,14 +5,19 @@
 
 #include <sys/stat.h>
 
+#include <QGuiApplication>
 #include <QSettings>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "loopbackhttp.h"
 #include "scripteddesktop.h"
 #include "scripteduiservices.h"
 #include "supportfixtures.h"
+#include "zarnprogramidentity.h"
+#include "zarnstationlog.h"
 #include "zarnwinapp.h"
 
 using namespace zarn;
@@ -84,6 +89,43 @@ TEST_F(WinAppTest, TheCommandLineServerWinsOverTheEnvironment) {
     auto fromEnvironment = Start();
     EXPECT_EQ(fromEnvironment->Server().host, "fallback.example");
     EXPECT_EQ(fromEnvironment->Server().port, 6000);
+}
+
+TEST_F(WinAppTest, APasswordInTheUrlStillServesAndIsWarnedOfButNeverLogged) {
+    const std::string log = (profileFolder.Path() / "station.log").string();
+    {
+        ScopedEnvironment file("ZARNLOGFILE", log.c_str());
+        InstallStationLog("ZARNTollgate");
+    }
+    auto app = Start({"pgsql://station:s3cret@central.example:5433/kestrava"});
+    EXPECT_EQ(app->Server().password, "s3cret");
+    qWarning() << "a message of Qt's own";
+    qCWarning(lcConfig) << "two\nlines";
+    qInstallMessageHandler(nullptr);
+    std::ifstream file(log);
+    const std::string written((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_THAT(written, ::testing::ContainsRegex(
+                             "ZARNTollgate\\[[0-9]+\\] warning kestrava.start: a password in the "
+                             "server URL shows in the process list; put it in ~/.pgpass"));
+    EXPECT_THAT(written, ::testing::HasSubstr("warning kestrava.config: two lines\n"))
+        << "one event, one line";
+    EXPECT_THAT(written, ::testing::Not(::testing::HasSubstr("s3cret")));
+    EXPECT_THAT(written, ::testing::Not(::testing::HasSubstr("Qt's own")));
+}
+
+// On Wayland a window is matched to its desktop entry by this name alone.
+TEST(ProgramIdentity, TheDesktopFileNameIsTheInstalledEntrysName) {
+    IdentifyProgram("ZARNShelver", "9.9");
+    qInstallMessageHandler(nullptr);
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "com.quillfen.ZARNShelver");
+    EXPECT_EQ(QCoreApplication::organizationName(), "Quillfen");
+    for (const char *program : {"ZARNTollgate", "ZARNShelver"}) {
+        std::ifstream entry(std::string(ZARN_SOURCE_DIR) + "/packaging/" +
+                            DesktopFileName(program) + ".desktop");
+        const std::string text((std::istreambuf_iterator<char>(entry)), {});
+        EXPECT_THAT(text, ::testing::HasSubstr("\nStartupNotify=true\n")) << program;
+        EXPECT_THAT(text, ::testing::HasSubstr(std::string("\nExec=") + program + " ")) << program;
+    }
 }
 
 TEST_F(WinAppTest, ServerAddressesThatAreNotUrlsLeaveEveryPartEmpty) {
