@@ -1,5 +1,7 @@
 // The server address given on the command line or in ZARNDEFAULTSERVER, as a URL such as
-// "pgsql://station:secret@central.example:5432/" (scheme and path are not used).
+// "pgsql://station@central.example:5432/" (scheme and path are not used). Several servers, a
+// primary and its standbys, are named as a list, each with its port or not:
+// "pgsql://station@primary:5432,standby:5432/"; the station uses the one that takes writes.
 #ifndef ZARN_FRAMEWORK_ZARNSERVERURL_H
 #define ZARN_FRAMEWORK_ZARNSERVERURL_H
 
@@ -9,7 +11,7 @@
 namespace zarn {
 
 struct ServerAddress {
-    std::string host;
+    std::string host;   // one host, or a list "name[:port],name[:port]..."
     uint16_t port = 0;  // 0: none given
     std::string user;
     std::string password;
